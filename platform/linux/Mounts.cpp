@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -18,10 +19,13 @@ namespace {
 struct Mount {
     std::string point;
     std::string type;
+    std::string source;
     std::string device;  // "major:minor"
 };
 
-constexpr std::array<std::string_view, 19> kRemoteTypes = {"nfs",
+// Clients whose server is elsewhere on the network. FUSE clients show as
+// "fuse.NAME" (NAME being the program's), some only as "fuse".
+constexpr std::array<std::string_view, 18> kRemoteTypes = {"nfs",
                                                            "nfs4",
                                                            "cifs",
                                                            "smb3",
@@ -36,10 +40,40 @@ constexpr std::array<std::string_view, 19> kRemoteTypes = {"nfs",
                                                            "fuse.sshfs",
                                                            "fuse.smbnetfs",
                                                            "fuse.gvfsd-fuse",
-                                                           "fuse.rclone",
                                                            "fuse.glusterfs",
-                                                           "fuse.davfs2",
-                                                           "fuse.s3fs"};
+                                                           "fuse.curlftpfs",
+                                                           "fuse.cephfs"};
+
+// Network clients that keep written files in a local cache and upload them
+// later, in the background or on a timer: a file written, read back and
+// deleted within that delay never reaches the server. Object stores' clients
+// stage a whole file locally and upload it on close, and may serve reads
+// from their local copy.
+constexpr std::array<std::string_view, 6> kCachingTypes = {
+    "davfs", "fuse.davfs2", "fuse.rclone", "fuse.s3fs", "fuse.gcsfuse", "fuse.goofys"};
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+bool IsWebAddress(std::string_view source) {
+    return StartsWith(source, "http://") || StartsWith(source, "https://");
+}
+
+// "scheme://user:password@host/..." without its password.
+std::string WithoutPassword(std::string_view source) {
+    const std::size_t scheme = source.find("://");
+    if (scheme == std::string_view::npos) return std::string(source);
+    const std::size_t hostStart = scheme + 3;
+    const std::size_t at = source.find('@', hostStart);
+    const std::size_t slash = source.find('/', hostStart);
+    if (at == std::string_view::npos || (slash != std::string_view::npos && slash < at)) {
+        return std::string(source);
+    }
+    const std::size_t colon = source.find(':', hostStart);
+    if (colon == std::string_view::npos || colon > at) return std::string(source);
+    return std::string(source.substr(0, colon)) + std::string(source.substr(at));
+}
 
 // mountinfo writes blanks and the like as \ooo.
 std::string Unescape(const std::string& s) {
@@ -96,12 +130,12 @@ std::vector<Mount> ReadMountTable() {
     while (std::getline(in, line)) {
         // id parent major:minor root mount-point options [optional...] - type source ...
         std::istringstream fields(line);
-        std::string id, parent, device, root, point, word, type;
+        std::string id, parent, device, root, point, word, type, source;
         fields >> id >> parent >> device >> root >> point;
         while (fields >> word && word != "-") {
         }
-        fields >> type;
-        mounts.push_back(Mount{Unescape(point), type, device});
+        fields >> type >> source;
+        mounts.push_back(Mount{Unescape(point), Unescape(type), Unescape(source), device});
     }
     return mounts;
 }
@@ -124,32 +158,46 @@ constexpr std::array<std::string_view, 20> kPseudoTypes = {
     "debugfs",   "tracefs", "mqueue",      "pstore",     "bpf",    "configfs", "fusectl",
     "hugetlbfs", "autofs",  "binfmt_misc", "rpc_pipefs", "nsfs",   "efivarfs"};
 
-DriveType TypeOf(const Mount& m) {
-    for (std::string_view remote : kRemoteTypes) {
-        if (m.type == remote) return DriveType::Remote;
-    }
+DriveType DriveOf(std::string_view type, std::string_view device) {
     for (std::string_view pseudo : kPseudoTypes) {
-        if (m.type == pseudo) return DriveType::NoRootDir;
+        if (type == pseudo) return DriveType::NoRootDir;
     }
-    if (m.type == "iso9660" || m.type == "udf") return DriveType::CdRom;
-    if (m.type == "tmpfs" || m.type == "ramfs") return DriveType::RamDisk;
-    if (IsRemovable(m.device)) return DriveType::Removable;
+    if (type == "iso9660" || type == "udf") return DriveType::CdRom;
+    if (type == "tmpfs" || type == "ramfs") return DriveType::RamDisk;
+    if (!device.empty() && IsRemovable(std::string(device))) return DriveType::Removable;
     return DriveType::Fixed;
 }
 
 }  // namespace
 
-DriveType Mounts::GetDriveType(std::string_view path) {
-    Mount m;
-    return FindMount(path, &m) ? TypeOf(m) : DriveType::Unknown;
+Mounts::Client Mounts::Classify(std::string_view type, std::string_view source,
+                                std::string_view device) {
+    Client c{std::string(type), Encoding::Utf8ToAnsi(WithoutPassword(source)), DriveType::Remote,
+             false};
+    // A WebDAV client over FUSE may call itself plain "fuse": its source is
+    // the server's address.
+    const bool webDav = type == "fuse" && IsWebAddress(source);
+    if (webDav || std::ranges::find(kCachingTypes, type) != kCachingTypes.end()) {
+        c.cachesWrites = true;
+    } else if (std::ranges::find(kRemoteTypes, type) == kRemoteTypes.end()) {
+        c.drive = DriveOf(type, device);
+    }
+    return c;
 }
+
+Mounts::Client Mounts::ClientOf(std::string_view path) {
+    Mount m;
+    return FindMount(path, &m) ? Classify(m.type, m.source, m.device) : Client{};
+}
+
+DriveType Mounts::GetDriveType(std::string_view path) { return ClientOf(path).drive; }
 
 std::vector<Mounts::MountPoint> Mounts::List() {
     std::vector<MountPoint> list;
     for (const Mount& m : ReadMountTable()) {
         std::string path = Encoding::Utf8ToAnsi(m.point);
         if (path.back() != '/') path += '/';
-        list.push_back(MountPoint{path, TypeOf(m)});
+        list.push_back(MountPoint{path, Classify(m.type, m.source, m.device).drive});
     }
     return list;
 }

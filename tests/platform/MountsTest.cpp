@@ -35,3 +35,42 @@ TEST(MountsTest, MountPointsWithBlanksAndNestedMounts) {
     EXPECT_EQ(Mounts::GetDriveType(inner + "/file"), DriveType::RamDisk);
     EXPECT_EQ(Mounts::GetDriveType(inner + "s"), DriveType::Fixed) << "no path under the mount";
 }
+
+// How each kind of client is taken, from the type and source of its line in
+// the mount table.
+TEST(MountsTest, NetworkClientsAndThoseThatCacheWrites) {
+    struct Case {
+        const char* type;
+        const char* source;
+        DriveType drive;
+        bool caches;
+        const char* shownSource;
+    };
+    const Case cases[] = {
+        {"fuse.sshfs", "me@127.0.0.1:/srv", DriveType::Remote, false, "me@127.0.0.1:/srv"},
+        {"fuse.smbnetfs", "smbnetfs", DriveType::Remote, false, "smbnetfs"},
+        {"nfs4", "nas:/export", DriveType::Remote, false, "nas:/export"},
+        {"cifs", "//nas/partage", DriveType::Remote, false, "//nas/partage"},
+        {"fuse.rclone", "smb:dalvex", DriveType::Remote, true, "smb:dalvex"},
+        {"fuse.s3fs", "s3fs", DriveType::Remote, true, "s3fs"},
+        {"fuse.gcsfuse", "bucket", DriveType::Remote, true, "bucket"},
+        {"davfs", "https://dav.example/", DriveType::Remote, true, "https://dav.example/"},
+        // A WebDAV client that calls itself plain "fuse", known by its address;
+        // a password in it is not repeated.
+        {"fuse", "http://moi:secret@127.0.0.1:8080/d", DriveType::Remote, true,
+         "http://moi@127.0.0.1:8080/d"},
+        {"fuse", "/dev/sdb1", DriveType::Fixed, false, "/dev/sdb1"},
+        {"tmpfs", "tmpfs", DriveType::RamDisk, false, "tmpfs"},
+        {"proc", "proc", DriveType::NoRootDir, false, "proc"},
+        {"ext4", "/dev/vda1", DriveType::Fixed, false, "/dev/vda1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.source);
+        const Mounts::Client client = Mounts::Classify(c.type, c.source);
+        EXPECT_EQ(client.drive, c.drive);
+        EXPECT_EQ(client.cachesWrites, c.caches);
+        EXPECT_EQ(client.source, c.shownSource);
+        EXPECT_EQ(client.type, c.type);
+    }
+    EXPECT_EQ(Mounts::ClientOf("/dev/shm/x").type, "tmpfs") << "the mount that holds the path";
+}
